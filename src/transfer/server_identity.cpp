@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <arpa/inet.h>
 #include <openssl/ssl.h>
@@ -139,6 +140,28 @@ QByteArray userKeyFile()
             return QFile::encodeName(keys.filePath(name));
     }
     return {};
+}
+
+bool keyNeedsPassphrase(const QByteArray& keyFile)
+{
+    QFile file(QFile::decodeName(keyFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.read(64 * 1024);
+    if (text.contains("Proc-Type: 4,ENCRYPTED") || text.contains("-----BEGIN ENCRYPTED PRIVATE KEY-----"))
+        return true; // PEM
+    constexpr QByteArrayView begin = "-----BEGIN OPENSSH PRIVATE KEY-----";
+    const qsizetype start = text.indexOf(begin);
+    const qsizetype end = text.indexOf("-----END", start);
+    if (start < 0 || end < 0)
+        return false;
+    // "openssh-key-v1" and a NUL, then the name of the cipher as a length and bytes: "none" when not encrypted.
+    const QByteArray blob = QByteArray::fromBase64(text.mid(start + begin.size(), end - start - begin.size()));
+    constexpr QByteArrayView magic("openssh-key-v1\0", 15);
+    if (!blob.startsWith(magic) || blob.size() < magic.size() + 4)
+        return false;
+    const quint32 length = qFromBigEndian<quint32>(blob.constData() + magic.size());
+    return blob.mid(magic.size() + 4, length) != "none";
 }
 
 } // namespace lumaport
